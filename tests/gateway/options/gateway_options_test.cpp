@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -40,9 +42,10 @@ protected:
     GatewayLine parse(const QStringList& more) const
     {
         return plc::parseGatewayLine(
-            QString(QStringLiteral("plcgateway --controller 10.0.0.1 --broker mq --state /s"))
-                .split(QLatin1Char(' ')) +
-            QStringList{QStringLiteral("--vars"), path("list.csv")} + more);
+            QString(QStringLiteral("plcgateway --controller 10.0.0.1 --broker mq")).split(QLatin1Char(' ')) +
+            QStringList{QStringLiteral("--vars"), path("list.csv"), QStringLiteral("--state"),
+                        path("state")} +
+            more);
     }
 
     GatewayLine parse(const char* more) const
@@ -149,6 +152,36 @@ TEST_F(GatewayOptions, RefuseACertificateWithoutAnAuthority)
     EXPECT_THAT(refusal(parse("--format json --cert c --key k")), HasSubstr("--cert takes --ca"));
     EXPECT_THAT(refusal(parse("--format json --ca /nowhere/ca")),
                 HasSubstr("--ca /nowhere/ca: cannot be read"));
+}
+
+TEST_F(GatewayOptions, RefuseAnAuthorityThatIsNoCertificate)
+{
+    const QStringList format = {QStringLiteral("--format"), QStringLiteral("json"), QStringLiteral("--ca")};
+    write("words", "these are words\n");
+    EXPECT_THAT(refusal(parse(format + QStringList(path("words")))),
+                HasSubstr("words: holds no PEM certificate; give a file"));
+    write("key", "-----BEGIN PRIVATE KEY-----\n");
+    EXPECT_THAT(refusal(parse(format + QStringList(path("key")))), HasSubstr("holds no PEM certificate"));
+    write("ca", "Subject: us\n-----BEGIN CERTIFICATE-----\n");
+    EXPECT_EQ(parse(format + QStringList(path("ca"))).wish, GatewayLine::Run);
+}
+
+TEST_F(GatewayOptions, RefuseAStateThatIsAFileOrLiesBelowOne)
+{
+    const QStringList format = {QStringLiteral("--format"), QStringLiteral("json"),
+                                QStringLiteral("--state")};
+    for (const char* state : {"list.csv", "list.csv/below/it"})
+        EXPECT_THAT(refusal(parse(format + QStringList(path(state)))),
+                    HasSubstr("list.csv is a file; give a folder"));
+    EXPECT_EQ(parse(format + QStringList(path("new/folder"))).wish, GatewayLine::Run);
+    EXPECT_FALSE(QFile::exists(path("new")));
+}
+
+TEST_F(GatewayOptions, RefuseAStateThatCannotBeMade)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write everywhere";
+    EXPECT_THAT(refusal(parse("--format json --state /plcgateway-state")), HasSubstr("cannot be made"));
 }
 
 TEST_F(GatewayOptions, HaveALineOfHelpAndAnExampleEach)
